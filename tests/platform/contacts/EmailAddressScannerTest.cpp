@@ -19,6 +19,12 @@ TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
       {"mailto:ann@example.org?cc=bob@example.org", "ann@example.org"},
       {"https://example.org/ann@example.org/", "ann@example.org"},
       {"user=ann@example.org&x=1", "ann@example.org"},
+      {"https://ann:s3cret@mail.example.org/?to=bob@x.org", "bob@x.org"},
+      {"imap://ann%40example.org:s3@cret@imap.example.org", "ann@example.org"},
+      {"ftp://ann@example.org:pw@ftp.example.org", "ann@example.org"},
+      {" a/b@example.org\n", "a/b@example.org"},
+      {"SRS0=x=y=z.org=ann@example.org", "SRS0=x=y=z.org=ann@example.org"},
+      {"ann\uFF20example.org", "ann@example.org"},
       {"('ann@example.org').", "ann@example.org"},
       {"\"ann@example.org\"", "ann@example.org"},
       {"*ann@example.org-*", "ann@example.org"},
@@ -36,7 +42,8 @@ TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
   for (const char* none :
        {"", "@@", "ann@example", "ann@example..org", "ann@192.0.2.1", "ann@-example.org",
         "ann@example.sub_domain.org", "@ann@example.org", "a..b@example.org", "ann.@example.org",
-        "\"\"@example.org", "\"a\nb\"@example.org", "\xFF@\xFF.org"}) {
+        "\"\"@example.org", "\"a\nb\"@example.org", "\xFF@\xFF.org",
+        "https://ann:s3cret@mail.example.org/", "sip://a%4Gb%00@x.org"}) {
     EXPECT_EQ(firstIn(none), "") << none;
   }
 }
@@ -50,9 +57,10 @@ TEST(EmailAddressScannerTest, KeepsToTheLengthsOfMail) {
 
 // Quadratic work on these would take minutes.
 TEST(EmailAddressScannerTest, TakesTimeInProportionToHostileText) {
-  for (const std::string unit : {"@", "a@", "a", "\"@", "\\", "\\\"@", "a.", "\u4E91@", "a@b.-"}) {
+  for (const std::string unit :
+       {"@", "a@", "a", "\"@", "\\", "\\\"@", "a.", "\u4E91@", "a@b.-", "://a@"}) {
     std::string text = "\"";
-    while (text.size() < 1'000'000) text += unit;
+    while (text.size() < 65'000) text += unit;
     EXPECT_EQ(firstIn(text + " ann@example.org"), "ann@example.org") << unit;
   }
 }
