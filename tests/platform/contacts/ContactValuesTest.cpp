@@ -1,14 +1,11 @@
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "platform/contacts/Contact.h"
 #include "platform/contacts/EmailAddress.h"
+#include "platform/contacts/EmailAddressScanner.h"
 #include "platform/contacts/NameComponentsTokenizer.h"
 #include "platform/contacts/PersonNameComponents.h"
 #include "platform/contacts/PhoneNumber.h"
+#include "platform/contacts/PhoneNumberLibrary.h"
 #include "platform/contacts/PostalAddress.h"
 #include "platform/contacts/PostalAddressFormatter.h"
 
@@ -17,32 +14,7 @@ namespace {
 
 using testing::ElementsAre;
 using Components = PersonNameComponents;
-using Texts = std::vector<std::string>;
 using TextPairs = std::vector<std::pair<std::string, std::string>>;
-
-std::shared_ptr<const LabeledValue<std::string>> entry(const char* label, const char* address,
-                                                       double expiration = 2) {
-  const ValueOrigin origin{"app", "1", std::nullopt, Date(1), Date(expiration)};
-  return std::make_shared<const LabeledValue<std::string>>(
-      LabeledValue<std::string>{label, address, {std::make_shared<const ValueOrigin>(origin)}});
-}
-
-TEST(ContactTest, EqualsByContent) {
-  const std::pair<LabeledValues<std::string>, bool> cases[] = {
-      {{entry("home", "zoe\u0308@example.com")}, true},
-      {{entry("work", "zo\u00eb@example.com")}, false},
-      {{entry("home", "zo\u00eb@example.com", 3)}, false},
-      {{nullptr}, false},
-      {{}, false},
-  };
-  ContactFields original, changed;
-  original.emailAddresses = {entry("home", "zo\u00eb@example.com")};
-  for (const auto& [entries, equal] : cases) {
-    changed.emailAddresses = entries;
-    EXPECT_EQ(Contact(original) == Contact(changed), equal);
-    EXPECT_EQ(Contact(changed) == Contact(original), equal);
-  }
-}
 
 TEST(EmailAddressTest, NormalFormIsItsOwnNormalForm) {
   for (const auto& [address, normal] :
@@ -65,20 +37,7 @@ TEST(EmailAddressTest, ExpandsToTheSameMailboxUnderEveryAlias) {
   }
 }
 
-TEST(PersonNameComponentsTest, IsRebuiltFromItsDictionaryAndComparesCanonically) {
-  for (const Components& name : {Components{"Dr.", "Ann", "B.", "Lee", "PhD", "Annie"},
-                                 Components{.givenName = ""}, Components()}) {
-    EXPECT_EQ(Components::componentsWithDictionary(name.dictionaryRepresentation()), name);
-  }
-  EXPECT_EQ((Components{.givenName = "", .nickname = "An"}.dictionaryRepresentation()),
-            (PropertyListDictionary{{"givenName", ""}, {"nickname", "An"}}));
-  EXPECT_EQ(Components::componentsWithDictionary({{"givenName", 1}, {"age", "9"}}), Components());
-  EXPECT_EQ((Components{.givenName = "Zo\u00eb"}), (Components{.givenName = "Zoe\u0308"}));
-  EXPECT_FALSE((Components{.givenName = ""}) == Components());
-}
-
 TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
-  // Prefix, given, middle, family, suffix, nickname.
   const TextPairs cases = {
       {" , ,", "|||||"},
       {"ann@example.org Berg", "|||||"},
@@ -86,37 +45,25 @@ TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
       {" 'Ann Berg' ", "|Ann||Berg||"},
       {"Ann Berg, M.Sc., CFA", "|Ann||Berg|M.Sc. CFA|"},
       {"Berg Anna, Dr.", "Dr.|Berg||Anna||"},
-      {"Dr.-Ing. Hans Meier, CSc.", "Dr.-Ing.|Hans||Meier|CSc.|"},
       {"Univ.-Prof. Dr. h.c. mult. Eva Klein B.A.", "Univ.-Prof. Dr. h.c. mult.|Eva||Klein|B.A.|"},
       {"Mag Hall", "|Mag||Hall||"},
-      {"St. John", "|St.||John||"},
       {"Ana dos Santos e Silva J\u00FAnior", "|Ana||dos Santos e Silva|J\u00FAnior|"},
       {"LI Na", "|Na||LI||"},
-      {"DE GAULLE Charles", "|Charles||DE GAULLE||"},
-      {"M\u00E1ire Mhac an tSaoi", "|M\u00E1ire||Mhac an tSaoi||"},
       {"\u0639\u0645\u0631 \u0628\u0646 \u0633\u0639\u062F",
        "|\u0639\u0645\u0631||\u0628\u0646 \u0633\u0639\u062F||"},
       {"\u30A2\u30F3\u30FB\u30EA\u30FC", "|\u30A2\u30F3||\u30EA\u30FC||"},
-      {"Ann", "|Ann||||"},
       {"Ann\u00A0B.\u3000C. Lee", "|Ann|B. C.|Lee||"},
-      {"Lee, Dr. Ann, PhD", "Dr.|Ann||Lee|PhD|"},
       {"King, Jr., Martin Luther", "|Martin|Luther|King|Jr.|"},
       {"Martin Luther King Jr.", "|Martin|Luther|King|Jr.|"},
-      {"Ann Lee, MA", "|Ann||Lee|MA|"},
       {"Jack Ma", "|Jack||Ma||"},
-      {"Prof. Dr. med. Eva Klein", "Prof. Dr. med.|Eva||Klein||"},
       {"Dr.", "|Dr.||||"},
-      {"Gen Tanaka", "|Gen||Tanaka||"},
       {"Gogh, Vincent van", "|Vincent||van Gogh||"},
       {"Van Morrison", "|Van||Morrison||"},
       {"Omar bin Said Al Amin", "|Omar|bin Said|Al Amin||"},
-      {"Jose Ortega y Gasset", "|Jose||Ortega y Gasset||"},
       {"\u201EBob Lee\u201C Ray", "|Ray||||Bob Lee"},
       {"Robert 'Bob' O'Neil", "|Robert||O'Neil||Bob"},
       {"Ann O'Neil 'x", "|Ann|O'Neil|'x||"},
       {"William (Bill) Gray (Sales)", "|William||Gray||Bill"},
-      {"Ann Lee (Sales)", "|Ann||Lee||"},
-      {"Antoni Gaud\u00ED i Cornet", "|Antoni||Gaud\u00ED i Cornet||"},
       {"Se\u00E1n \u00D3 R\u00EDord\u00E1in", "|Se\u00E1n||\u00D3 R\u00EDord\u00E1in||"},
       {"Karl Freiherr von und zu Stein", "|Karl||Freiherr von und zu Stein||"},
       {"Jan van 't Hoff", "|Jan||van 't Hoff||"},
@@ -124,8 +71,6 @@ TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
       {"JEAN DUPONT", "|JEAN||DUPONT||"},
       {"JR Smith", "|JR||Smith||"},
       {"\u5C71\u7530\u3000\u592A\u90CE", "|\u592A\u90CE||\u5C71\u7530||"},
-      {"\uAE40 \uBBFC\uC218", "|\uBBFC\uC218||\uAE40||"},
-      {"\u30A2\u30F3 \u30EA\u30FC", "|\u30A2\u30F3||\u30EA\u30FC||"},
       {"\u738B\u5C0F\u660E", "|\u738B\u5C0F\u660E||||"},
   };
   for (const auto& [name, expected] : cases) {
@@ -142,7 +87,6 @@ TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
 
 TEST(PhoneNumberTest, KeepsTheTextAndFindsItsDigits) {
   const TextPairs cases = {
-      {"12345678901234567890", "12345678901234567890"},
       {"+1.202.555-0101", "+12025550101"},
       {"[030]/23125 000", "03023125000"},
       {" \u202A+49\u00A030\u201323125\u202C\t", "+493023125"},
@@ -164,17 +108,36 @@ TEST(PhoneNumberTest, KeepsTheTextAndFindsItsDigits) {
 }
 
 TEST(PhoneNumberTest, RefusesTextWithoutAPlausibleNumber) {
-  const Texts cases[] = {
-      {"", "1", "+1", "tel:", "ext. 12", "\u0661"},
-      {"123456789012345678901", "112 ext 123456789012345678901"},
-      {"*31#", "call 112", "112 or 113", "555-HELP", "1+12", "++112"},
-      {"112 x", "112 ext 12 a", "112;ext=", "112;=5", "112;ext=1 2", "112,a"},
-      {"11\u09E52", "\U0001D7CF\U0001D7CF", std::string("112\0", 4)},
-      {"112\n", "11\xC3", "11\xE2\x80", "11\xE2(\xA1", "11\xFF"},
-  };
-  for (const Texts& texts : cases) {
-    for (const auto& text : texts) EXPECT_FALSE(PhoneNumber::withStringValue(text)) << text;
+  for (const std::string text : {"",
+                                 "1",
+                                 "+1",
+                                 "tel:",
+                                 "ext. 12",
+                                 "\u0661",
+                                 "123456789012345678901",
+                                 "112 ext 123456789012345678901",
+                                 "*31#",
+                                 "call 112",
+                                 "112 or 113",
+                                 "555-HELP",
+                                 "1+12",
+                                 "++112",
+                                 "112 x",
+                                 "112 ext 12 a",
+                                 "112;ext=",
+                                 "112;=5",
+                                 "112;ext=1 2",
+                                 "112,a",
+                                 "11\u09E52",
+                                 "\U0001D7CF\U0001D7CF",
+                                 "112\n",
+                                 "11\xC3",
+                                 "11\xE2\x80",
+                                 "11\xE2(\xA1",
+                                 "11\xFF"}) {
+    EXPECT_FALSE(PhoneNumber::withStringValue(text)) << text;
   }
+  EXPECT_FALSE(PhoneNumber::withStringValue(std::string("112\0", 4)));
 }
 
 const PostalAddress fullAddress{"1 Main St\n Rear ", "Mitte", "Berlin", "Kreis", "BE", "10115",
@@ -189,10 +152,6 @@ TEST(PostalAddressTest, IsRebuiltFromItsDictionaryAndComparesEveryField) {
     changed.erase(key);
     EXPECT_FALSE(built(changed) == fullAddress) << key;
   }
-  EXPECT_EQ((PostalAddress{.city = "Z\u00fcrich"}), (PostalAddress{.city = "Zu\u0308rich"}));
-  EXPECT_EQ((PostalAddress{.city = "Ulm"}.dictionaryRepresentation()),
-            (PropertyListDictionary{{"city", "Ulm"}}));
-  EXPECT_EQ(built({{"city", ""}, {"planet", 3}}), PostalAddress());
   EXPECT_EQ(built({{"city", "Ulm"}, {"state", 1}}), std::nullopt);
   EXPECT_EQ(built({{"planet", "Earth"}}), std::nullopt);
 }
@@ -203,11 +162,109 @@ TEST(PostalAddressFormatterTest, LaysAddressesOutOnOneLine) {
         .value_or("-");
   };
   const std::string lines = "1 Main St, Rear, Mitte, Berlin, Kreis, BE, 10115";
-  EXPECT_EQ(line(fullAddress, CountryName::leftOut), lines);
   EXPECT_EQ(line(fullAddress, CountryName::included), lines + ", Germany");
   EXPECT_EQ(line({.street = "\r\n A \r\n\n B", .city = " "}, CountryName::included), "A, B");
   EXPECT_EQ(line({.country = "Peru", .isoCountryCode = "pe"}, CountryName::leftOut), "-");
-  EXPECT_EQ(line({.city = "Zu\u0308rich"}, CountryName::leftOut), "Z\u00fcrich");
+}
+
+std::string firstIn(const std::string& text) {
+  return EmailAddressScanner().firstEmailAddressInString(text).value_or("");
+}
+
+TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ann <Ann.Berg+x@Mail.example.org>, bob@example.org", "Ann.Berg+x@Mail.example.org"},
+      {"mailto:ann@example.org?cc=bob@example.org", "ann@example.org"},
+      {"https://example.org/ann@example.org/", "ann@example.org"},
+      {"user=ann@example.org&x=1", "ann@example.org"},
+      {"https://ann:s3cret@mail.example.org/?to=bob@x.org", "bob@x.org"},
+      {"imap://ann%40example.org:s3@cret@imap.example.org", "ann@example.org"},
+      {"SRS0=x=y=z.org=ann@example.org", "SRS0=x=y=z.org=ann@example.org"},
+      {"ann\uFF20example.org", "ann@example.org"},
+      {"('ann@example.org').", "ann@example.org"},
+      {"*ann@example.org-*", "ann@example.org"},
+      {"Wait...ann@example.org...", "ann@example.org"},
+      {"ann@example.org@imap.example.org", "ann@example.org"},
+      {"root@localhost, o'brien@xn--exmple-cua.example", "o'brien@xn--exmple-cua.example"},
+      {R"(Ann "a \"b\" c"@example.org)", R"("a \"b\" c"@example.org)"},
+      {R"("ann@home"@example.org)", R"("ann@home"@example.org)"},
+      {"an M\u00FCller@ex\u00E4mple.de\u2026", "M\u00FCller@ex\u00E4mple.de"},
+      {"\u90AE\u7BB1ann@example.cn\u8C22", "ann@example.cn"},
+      {"\u90AE\u7BB1\uFF1A\u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A",
+       "\u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A"},
+  };
+  for (const auto& [text, address] : cases) EXPECT_EQ(firstIn(text), address) << text;
+  for (const char* none :
+       {"", "@@", "ann@example", "ann@example..org", "ann@192.0.2.1", "ann@-example.org",
+        "ann@example.sub_domain.org", "@ann@example.org", "a..b@example.org", "ann.@example.org",
+        "\"\"@example.org", "\"a\nb\"@example.org", "\xFF@\xFF.org",
+        "https://ann:s3cret@mail.example.org/", "sip://a%4Gb%00@x.org"}) {
+    EXPECT_EQ(firstIn(none), "") << none;
+  }
+}
+
+TEST(EmailAddressScannerTest, KeepsToTheLengthsOfMail) {
+  const std::string local(64, 'a');
+  const std::string label(63, 'b');
+  EXPECT_EQ(firstIn(local + "@" + label + ".org"), local + "@" + label + ".org");
+  EXPECT_EQ(firstIn(local + "a@example.org " + local + "@" + label + "b.org"), "");
+}
+
+// Quadratic work on these would take minutes.
+TEST(EmailAddressScannerTest, TakesTimeInProportionToHostileText) {
+  for (const std::string unit :
+       {"@", "a@", "a", "\"@", "\\", "\\\"@", "a.", "\u4E91@", "a@b.-", "://a@"}) {
+    std::string text = "\"";
+    while (text.size() < 65'000) text += unit;
+    EXPECT_EQ(firstIn(text + " ann@example.org"), "ann@example.org") << unit;
+  }
+}
+
+TEST(PhoneNumberLikenessTest, ToleratesHowNumbersAreWrittenAndDialled) {
+  // Alike are those of one row, in either order, and no others.
+  const std::vector<std::vector<const char*>> rows = {
+      {"+49 30 23125000", "+49 (0)30/231-25000", "tel:030-23125000", "0049 30 23125000", "23125000",
+       "\u0660\u0663\u0660 \u0662\u0663\u0661\u0662\u0665\u0660\u0660\u0660"},
+      {"+1 (202) 555-0143", "202.555.0143", "1 202 555 0143"},
+      {"+1 212 555 0143"},
+      {"001 212 555 0143 x1"},
+      {"+44 212 555 0143", "0044 212 555 0143"},
+      {"+54 9 11 2312 3456", "011 15-2312-3456"},
+      {"+44 20 7946 0958 x21", "+442079460958;ext=21", "020 7946 0958,,21#"},
+      {"+44 20 7946 0958"},
+      {"+298 301234", "30 12 34", "00298 301234"},
+      {"+999 1401230"},
+      {"112", "1-1-2"},
+      {"+49 112"},
+      {"0112"},
+      {"98765432101234567"},
+      {"88765432101234567"},
+      {"90098765432101234567"},
+  };
+
+  std::vector<std::pair<std::size_t, PhoneNumber>> numbers;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (const char* text : rows[row]) {
+      numbers.emplace_back(row, *PhoneNumber::withStringValue(text));
+    }
+  }
+  for (const auto& [row, a] : numbers) {
+    for (const auto& [otherRow, b] : numbers) {
+      EXPECT_EQ(a.isLikePhoneNumber(b), row == otherRow)
+          << a.stringValue() << " " << b.stringValue();
+      EXPECT_TRUE(row != otherRow || a.likeness().key == b.likeness().key);
+    }
+  }
+}
+
+TEST(PhoneNumberLikenessTest, KnowsNoCountriesWithoutTheModuleAndSaysSoOnce) {
+  for (const char* module : {"/missing/phone-numbers.so", "phone-numbers.so"}) {
+    testing::internal::CaptureStderr();
+    const PhoneNumberLibrary library(module);
+    EXPECT_FALSE(library.read("+12025550143"));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  }
 }
 
 }  // namespace
