@@ -179,6 +179,7 @@ TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
       {"user=ann@example.org&x=1", "ann@example.org"},
       {"https://ann:s3cret@mail.example.org/?to=bob@x.org", "bob@x.org"},
       {"imap://ann%40example.org:s3@cret@imap.example.org", "ann@example.org"},
+      {"x://\"c@example.org d\"@example.org e@x.org", "e@x.org"},
       {"SRS0=x=y=z.org=ann@example.org", "SRS0=x=y=z.org=ann@example.org"},
       {"ann\uFF20example.org", "ann@example.org"},
       {"('ann@example.org').", "ann@example.org"},
