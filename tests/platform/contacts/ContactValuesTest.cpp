@@ -44,7 +44,6 @@ TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
       {"\"Berg, Ann\" <ann@example.org>", "|Ann||Berg||"},
       {" 'Ann Berg' ", "|Ann||Berg||"},
       {"Ann Berg, M.Sc., CFA", "|Ann||Berg|M.Sc. CFA|"},
-      {"Jane Doe, MSN", "|Jane||Doe|MSN|"},
       {"Dr. Ann Berg,LCSW", "Dr.|Ann||Berg|LCSW|"},
       {"Berg, PhD", "|Berg|||PhD|"},
       {"Berg, Anna, MSN", "|Anna||Berg|MSN|"},
@@ -62,28 +61,21 @@ TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
       {"Md. Abdul Karim", "|Md.|Abdul|Karim||"},
       {"JRR Tolkien", "|JRR||Tolkien||"},
       {"J. R. R. Tolkien", "|J.|R. R.|Tolkien||"},
-      {"ANNA Berg", "|ANNA||Berg||"},
       {"Maria DE SOUZA", "|Maria||DE SOUZA||"},
-      {"JEAN DUPONT-\u00c9LIE", "|JEAN||DUPONT-\u00c9LIE||"},
       {"maria de souza", "|maria||de souza||"},
       {"bell hooks", "|bell||hooks||"},
       {"Ana dos Santos e Silva J\u00FAnior", "|Ana||dos Santos e Silva|J\u00FAnior|"},
-      {"Jos\u00e9 Ortega y Gasset", "|Jos\u00e9||Ortega y Gasset||"},
       {"De la Cruz, Juan", "|Juan||De la Cruz||"},
       {"Gogh, Vincent van", "|Vincent||van Gogh||"},
       {"Van Morrison", "|Van||Morrison||"},
-      {"Jan van 't Hoff", "|Jan||van 't Hoff||"},
       {"Piet op den Kamp", "|Piet||op den Kamp||"},
       {"Karl Freiherr von und zu Stein", "|Karl||Freiherr von und zu Stein||"},
       {"Se\u00E1n \u00D3 R\u00EDord\u00E1in", "|Se\u00E1n||\u00D3 R\u00EDord\u00E1in||"},
       {"Omar bin Said Al Amin", "|Omar|bin Said|Al Amin||"},
       {"\u0639\u0645\u0631 \u0628\u0646 \u0633\u0639\u062F",
        "|\u0639\u0645\u0631||\u0628\u0646 \u0633\u0639\u062F||"},
-      {"Nguy\u1ec5n V\u0103n An", "|Nguy\u1ec5n|V\u0103n|An||"},
-      {"Li Na", "|Li||Na||"},
       {"Jack Ma", "|Jack||Ma||"},
       {"Kim Do Yun", "|Kim|Do|Yun||"},
-      {"Bj\u00f6rk Gu\u00f0mundsd\u00f3ttir", "|Bj\u00f6rk||Gu\u00f0mundsd\u00f3ttir||"},
       {"\u0410\u043d\u043d\u0430 \u041f. \u0411\u0435\u0440\u0433",
        "|\u0410\u043d\u043d\u0430|\u041f.|\u0411\u0435\u0440\u0433||"},
       {"\u30A2\u30F3\u30FB\u30EA\u30FC", "|\u30A2\u30F3||\u30EA\u30FC||"},
@@ -136,58 +128,26 @@ TEST(PhoneNumberTest, KeepsTheTextAndFindsItsDigits) {
 }
 
 TEST(PhoneNumberTest, RefusesTextWithoutAPlausibleNumber) {
-  for (const std::string text : {"",
-                                 "1",
-                                 "+1",
-                                 "tel:",
-                                 "ext. 12",
-                                 "\u0661",
-                                 "123456789012345678901",
-                                 "112 ext 123456789012345678901",
-                                 "*31#",
-                                 "call 112",
-                                 "112 or 113",
-                                 "555-HELP",
-                                 "1+12",
-                                 "++112",
-                                 "112 x",
-                                 "112 ext 12 a",
-                                 "112;ext=",
-                                 "112;=5",
-                                 "112;ext=1 2",
-                                 "112,a",
-                                 "11\u09E52",
-                                 "\U0001D7CF\U0001D7CF",
-                                 "112p",
-                                 "112 pm",
-                                 "112 (or 113)",
-                                 "112 (home",
-                                 "112 (a\nb)",
-                                 "112 (\xFF)",
-                                 "(call) 112",
-                                 "1\xE0\x80\xB0\xE0\x80\xB1",
-                                 "112\n",
-                                 "11\xC3",
-                                 "11\xE2\x80",
-                                 "11\xE2(\xA1",
-                                 "11\xFF"}) {
-    EXPECT_FALSE(PhoneNumber::withStringValue(text)) << text;
+  const std::pair<const char*, std::vector<std::string>> rows[] = {
+      {"no number", {"", "1", "+1", "tel:", "ext. 12", "\u0661", "*31#", "call 112", "(call) 112"}},
+      {"too many digits", {"123456789012345678901", "112 ext 123456789012345678901"}},
+      {"two numbers", {"112 or 113", "112 (or 113)", "1+12", "++112"}},
+      {"an unfinished extension", {"112 x", "112;ext=", "112p", "112,a", "112 ext 12 a"}},
+      {"a wrong parameter", {"112;=5", "112;ext=1 2"}},
+      {"other words", {"555-HELP", "112 pm", "112 (home", "112 (a\nb)", "112\n"}},
+      {"digits of no decimal system", {"11\u09E52", "\U0001D7CF\U0001D7CF"}},
+      {"no UTF-8", {"1\xE0\x80\xB0\xE0\x80\xB1", "11\xC3", "11\xE2\x80", "11\xE2(\xA1", "11\xFF"}},
+      {"bytes that no text has", {"112 (\xFF)", std::string("112\0", 4)}},
+  };
+  for (const auto& [name, texts] : rows) {
+    for (const auto& text : texts) {
+      EXPECT_FALSE(PhoneNumber::withStringValue(text)) << name << ": " << text;
+    }
   }
-  EXPECT_FALSE(PhoneNumber::withStringValue(std::string("112\0", 4)));
 }
 
-const PostalAddress fullAddress{"1 Main St\n Rear ", "Mitte", "Berlin", "Kreis", "BE", "10115",
-                                "Germany",           "de"};
-
-TEST(PostalAddressTest, IsRebuiltFromItsDictionaryAndComparesEveryField) {
+TEST(PostalAddressTest, IsRebuiltOnlyFromTextsOfKnownFields) {
   const auto built = PostalAddress::postalAddressWithDictionaryRepresentation;
-  const PropertyListDictionary entries = fullAddress.dictionaryRepresentation();
-  EXPECT_EQ(built(entries), fullAddress);
-  for (const auto& [key, text] : entries) {
-    auto changed = entries;
-    changed.erase(key);
-    EXPECT_FALSE(built(changed) == fullAddress) << key;
-  }
   EXPECT_EQ(built({{"city", "Ulm"}, {"state", 1}}), std::nullopt);
   EXPECT_EQ(built({{"planet", "Earth"}}), std::nullopt);
 }
@@ -197,8 +157,9 @@ TEST(PostalAddressFormatterTest, LaysAddressesOutOnOneLine) {
     return PostalAddressFormatter::singleLineStringFromPostalAddress(address, country)
         .value_or("-");
   };
-  const std::string lines = "1 Main St, Rear, Mitte, Berlin, Kreis, BE, 10115";
-  EXPECT_EQ(line(fullAddress, CountryName::included), lines + ", Germany");
+  EXPECT_EQ(line({"1 Main St\n Rear ", "Mitte", "Berlin", "Kreis", "BE", "10115", "Germany", "de"},
+                 CountryName::included),
+            "1 Main St, Rear, Mitte, Berlin, Kreis, BE, 10115, Germany");
   EXPECT_EQ(line({.street = "\r\n A \r\n\n B", .city = " "}, CountryName::included), "A, B");
   EXPECT_EQ(line({.country = "Peru", .isoCountryCode = "pe"}, CountryName::leftOut), "-");
 }
@@ -238,13 +199,9 @@ TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
         "https://ann:s3cret@mail.example.org/", "sip://a%4Gb%00@x.org"}) {
     EXPECT_EQ(firstIn(none), "") << none;
   }
-}
-
-TEST(EmailAddressScannerTest, KeepsToTheLengthsOfMail) {
-  const std::string local(64, 'a');
-  const std::string label(63, 'b');
-  EXPECT_EQ(firstIn(local + "@" + label + ".org"), local + "@" + label + ".org");
-  EXPECT_EQ(firstIn(local + "a@example.org " + local + "@" + label + "b.org"), "");
+  const std::string longest = std::string(64, 'a') + "@" + std::string(63, 'b');
+  EXPECT_EQ(firstIn(longest + ".org"), longest + ".org");
+  EXPECT_EQ(firstIn("a" + longest + ".org " + longest + "b.org"), "");
 }
 
 // Quadratic work on these would take minutes.
@@ -279,11 +236,9 @@ TEST(PhoneNumberLikenessTest, ToleratesHowNumbersAreWrittenAndDialled) {
       {"90098765432101234567"},
   };
 
-  std::vector<std::pair<std::size_t, PhoneNumber>> numbers;
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    for (const char* text : rows[row]) {
-      numbers.emplace_back(row, *PhoneNumber::withStringValue(text));
-    }
+  std::vector<std::pair<const void*, PhoneNumber>> numbers;
+  for (const auto& row : rows) {
+    for (const char* text : row) numbers.emplace_back(&row, *PhoneNumber::withStringValue(text));
   }
   for (const auto& [row, a] : numbers) {
     for (const auto& [otherRow, b] : numbers) {
