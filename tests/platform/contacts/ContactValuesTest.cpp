@@ -17,6 +17,17 @@ using testing::ElementsAre;
 using Components = PersonNameComponents;
 using TextPairs = std::vector<std::pair<std::string, std::string>>;
 
+// Lines such as "given => expected" of a file beside this one.
+TextPairs goldenPairs(const std::string& file) {
+  TextPairs pairs;
+  std::istringstream lines(goldenFile("tests/platform/contacts/" + file));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" => ");
+    pairs.emplace_back(line.substr(0, arrow), line.substr(arrow + 4));
+  }
+  return pairs;
+}
+
 TEST(EmailAddressTest, NormalFormIsItsOwnNormalForm) {
   for (const auto& [address, normal] :
        TextPairs{{" \r\n\tAnn.Lee+x@Example.COM ", "ann.lee+x@example.com"},
@@ -39,12 +50,8 @@ TEST(EmailAddressTest, ExpandsToTheSameMailboxUnderEveryAlias) {
 }
 
 TEST(NameComponentsTokenizerTest, TakesFullNamesApart) {
-  TextPairs cases{{"Ann\u00A0B.\u3000C. Lee", "|Ann|B. C.|Lee||"}};  // blanks that look alike
-  std::istringstream lines(goldenFile("tests/platform/contacts/names.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t arrow = line.find(" => ");
-    cases.emplace_back(line.substr(0, arrow), line.substr(arrow + 4));
-  }
+  TextPairs cases = goldenPairs("names.txt");
+  cases.emplace_back("Ann\u00A0B.\u3000C. Lee", "|Ann|B. C.|Lee||");  // blanks that look alike
   for (const auto& [name, expected] : cases) {
     const Components parts = NameComponentsTokenizer::componentsFromString(name);
     std::string text = parts.namePrefix.value_or("");
@@ -119,29 +126,9 @@ std::string firstIn(const std::string& text) {
 }
 
 TEST(EmailAddressScannerTest, FindsTheAddressWithoutWhatWrapsIt) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Ann <Ann.Berg+x@Mail.example.org>, bob@example.org", "Ann.Berg+x@Mail.example.org"},
-      {"mailto:ann@example.org?cc=bob@example.org", "ann@example.org"},
-      {"https://example.org/ann@example.org/", "ann@example.org"},
-      {"user=ann@example.org&x=1", "ann@example.org"},
-      {"https://ann:s3cret@mail.example.org/?to=bob@x.org", "bob@x.org"},
-      {"imap://ann%40example.org:s3@cret@imap.example.org", "ann@example.org"},
-      {"x://\"c@example.org d\"@example.org e@x.org", "e@x.org"},
-      {"SRS0=x=y=z.org=ann@example.org", "SRS0=x=y=z.org=ann@example.org"},
-      {"ann\uFF20example.org", "ann@example.org"},
-      {"('ann@example.org').", "ann@example.org"},
-      {"*ann@example.org-*", "ann@example.org"},
-      {"Wait...ann@example.org...", "ann@example.org"},
-      {"ann@example.org@imap.example.org", "ann@example.org"},
-      {"root@localhost, o'brien@xn--exmple-cua.example", "o'brien@xn--exmple-cua.example"},
-      {R"(Ann "a \"b\" c"@example.org)", R"("a \"b\" c"@example.org)"},
-      {R"("ann@home"@example.org)", R"("ann@home"@example.org)"},
-      {"an M\u00FCller@ex\u00E4mple.de\u2026", "M\u00FCller@ex\u00E4mple.de"},
-      {"\u90AE\u7BB1ann@example.cn\u8C22", "ann@example.cn"},
-      {"\u90AE\u7BB1\uFF1A\u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A",
-       "\u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A"},
-  };
-  for (const auto& [text, address] : cases) EXPECT_EQ(firstIn(text), address) << text;
+  for (const auto& [text, address] : goldenPairs("addresses.txt")) {
+    EXPECT_EQ(firstIn(text), address) << text;
+  }
   for (const char* none :
        {"", "@@", "ann@example", "ann@example..org", "ann@192.0.2.1", "ann@-example.org",
         "ann@example.sub_domain.org", "@ann@example.org", "a..b@example.org", "ann.@example.org",
